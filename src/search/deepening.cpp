@@ -91,10 +91,10 @@ SearchResult SearchWorker::ProgressiveDeepening(const MoveHistory& game, ChessBo
     if (request.FixedDepth == 0) {
         const TimePlan& plan = time.Plan();
         Log("Planned %d ms: no new iteration after %d ms, time up at %d ms, emergency stop at %lld "
-            "ms, hard limit %lld ms; last speed %d nodes/s",
+            "ms, hard limit %lld ms; last speed %d nodes/s; the clock's lag %d ms a move",
             plan.PlannedMs, plan.PlannedMs / 2, plan.PlannedMs,
             static_cast<long long>(plan.EmergencyMs), static_cast<long long>(plan.HardLimitMs),
-            time.NodesPerSecond());
+            time.NodesPerSecond(), time.ClockOfMove().LagMs);
     } else {
         DepthReached = request.FixedDepth;
     }

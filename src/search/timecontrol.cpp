@@ -54,6 +54,11 @@ constexpr int MostPlanUsePercent = 150;
 // Just out of the book the position is new to the search: half as long
 // again for these plies.
 constexpr int LongerOutOfBookPlies = 7;
+// Where the clock loses more on each move than the increment gives back (an
+// interface that takes 15 ms a move at 1 s + 0.01 s), it drains whatever
+// the engine does; the drain of this many moves stays on the clock, so that
+// only a game that long past the clock's low point could lose on time.
+constexpr int DrainedMovesKept = 100;
 
 // The moves the clock left now has to last: to the control, or an estimate
 // of the game's remaining moves.
@@ -95,7 +100,8 @@ TimePlan PlanMove(const MoveClock& clock) {
     // move, and on each move whose increment comes back (an increment below
     // it buys no thinking at all).
     const int64_t overhead = std::max(clock.MoveOverheadMs, 0);
-    const int64_t left = clock.TimeLeftMs - overhead;
+    const int64_t drain = std::max(clock.LagMs - clock.IncrementMs, 0);
+    const int64_t left = clock.TimeLeftMs - overhead - DrainedMovesKept * drain;
     const int64_t increment = std::max<int64_t>(clock.IncrementMs - overhead, 0);
     int64_t planned;
     if (clock.MoveTimeMs > 0) {
@@ -125,7 +131,9 @@ void TimeManager::Start(const MoveClock& clock, bool planned, int64_t now) {
     Planned = planned;
     PlanExtended = false;
     SpeedState = SpeedUnknown;
+    if (planned && clock.MoveTimeMs == 0) GameClock.ClockBeforeMove(clock);
     Clock.PlanUsePercent = GameClock.PlanUsePercent();
+    Clock.LagMs = GameClock.LagMs();
     MovePlan = planned ? PlanMove(Clock) : TimePlan{};
     FirstPlanMs = MovePlan.PlannedMs;
 }
@@ -186,7 +194,12 @@ bool TimeManager::MeasureSpeed(int64_t nodes, int64_t now) {
     return true;
 }
 
-void GameClockRecord::MovePlayed(int leftMs, int64_t usedMs, int plannedMs) {
+void GameClockRecord::MovePlayed(const MoveClock& clock, int64_t usedMs, int plannedMs) {
+    const int leftMs = clock.TimeLeftMs;
+    // The clock after a control's last move holds the next control's time.
+    LastChargeUnseen = clock.MovesToGo != 1;
+    LastGamePly = clock.GamePly;
+    LastUsedMs = usedMs;
     ++MovesPlayed;
     UsedMs += usedMs;
     PlannedMs += plannedMs;
@@ -195,6 +208,22 @@ void GameClockRecord::MovePlayed(int leftMs, int64_t usedMs, int plannedMs) {
     if (MovesPlayed <= MeanOverMoves) UsedOverFirstMovesMs += usedMs;
     LowestLeftMs = MovesPlayed == 1 ? leftMs : std::min(LowestLeftMs, leftMs);
     LastLeftMs = leftMs;
+}
+
+void GameClockRecord::ClockBeforeMove(const MoveClock& clock) {
+    // Only the clock of the side's next move shows what the last one cost
+    // (a book move in between has its own charge and increment).
+    if (!LastChargeUnseen || clock.GamePly != LastGamePly + 2) return;
+    LastChargeUnseen = false;
+    const int64_t charged = int64_t(LastLeftMs) + clock.IncrementMs - clock.TimeLeftMs;
+    LagSumMs += charged - LastUsedMs;
+    ++LagsMeasured;
+}
+
+int GameClockRecord::LagMs() const {
+    // Interfaces show the clock in centiseconds: one move's figure is noise.
+    if (LagsMeasured < LagsBeforeUse) return 0;
+    return static_cast<int>(std::clamp<int64_t>(LagSumMs / LagsMeasured, 0, INT_MAX));
 }
 
 int GameClockRecord::PlanUsePercent() const {

@@ -37,6 +37,10 @@ struct MoveClock {
     // 100 until there is a measure). A search that stops short of its plans
     // gets longer ones, so that its moves take the average a move should.
     int PlanUsePercent = 100;
+    // What the clock has lost on this game's moves beyond the searches' own
+    // time (the interface's and the system's share), a move on average; 0
+    // until a few moves tell.
+    int LagMs = 0;
 };
 
 // A move's time, from the start of its search.
@@ -65,12 +69,18 @@ enum class ClockVerdict {
 // the mean time a move over its first 40, the lowest clock.
 class GameClockRecord {
   public:
-    // A timed move played with `leftMs` on the clock before it, `usedMs`
-    // of which the clock was charged for it, against its plan of `plannedMs`.
-    void MovePlayed(int leftMs, int64_t usedMs, int plannedMs);
+    // A timed move played on `clock`, `usedMs` of which the search took
+    // (from its start or the ponder hit), against its plan of `plannedMs`.
+    void MovePlayed(const MoveClock& clock, int64_t usedMs, int plannedMs);
+    // The clock before the next timed move: what it charged the last one
+    // beyond the search's own time is measured.
+    void ClockBeforeMove(const MoveClock& clock);
     // How much of their plans the moves so far have taken, in percent; 100
     // until a few moves tell.
     int PlanUsePercent() const;
+    // The clock's mean loss a move beyond the searches' time; 0 until a few
+    // moves tell.
+    int LagMs() const;
     // One line of text; empty before the first timed move.
     void Describe(char* text, int size) const;
 
@@ -78,12 +88,20 @@ class GameClockRecord {
     static constexpr int ReportedMoves[] = {20, 40, 60};
     static constexpr int MeanOverMoves = 40;
     static constexpr int MovesBeforePlanUse = 4;
+    static constexpr int LagsBeforeUse = 4;
     int MovesPlayed = 0;
     int LeftAt[std::size(ReportedMoves)] = {};
     int LastLeftMs = 0;
     int LowestLeftMs = 0;
     int64_t UsedOverFirstMovesMs = 0;
     int64_t UsedMs = 0, PlannedMs = 0; // over all the moves
+    // The last move, whose charge the next clock shows, and the lags
+    // measured so far.
+    int LastGamePly = 0;
+    int64_t LastUsedMs = 0;
+    bool LastChargeUnseen = false;
+    int64_t LagSumMs = 0;
+    int LagsMeasured = 0;
 };
 
 // The clock of one search at a time, with the speed that each search
@@ -105,7 +123,7 @@ class TimeManager {
     // A timed search ended with its move at `now`: the game's record takes
     // it, with the time the clock charged (from the start or the ponder hit).
     void TimedMovePlayed(int64_t now) {
-        GameClock.MovePlayed(Clock.TimeLeftMs, now - ChargedFromMs, FirstPlanMs);
+        GameClock.MovePlayed(Clock, now - ChargedFromMs, FirstPlanMs);
     }
     // The game is over (or a new one begins): its clock record is handed
     // back and a new one begins.

@@ -177,6 +177,32 @@ TEST(TimePlan, SpendsTheBaseTimeByMoveFortyAndKeepsAClockToTheEnd) {
     }
 }
 
+// An interface that takes longer over each move than the increment gives
+// back drains the clock whatever the engine does; once the game's moves have
+// shown it, the plan keeps that drain for a long game's moves ahead.
+TEST(TimePlan, KeepsTheDrainOfAClockThatLosesMoreThanItsIncrementOnEachMove) {
+    struct Case {
+        const char* name;
+        Clock control;
+        int lagMs;
+        int movesKept; // the clock holds time before each of these
+    };
+    // 20 ms a move at 1 s + 0.01 s flags by move 100 even if every move is
+    // played at once, and the first moves are played before the lag is known.
+    const Case cases[] = {
+        {"1 s + 0.01 s, 15 ms a move", {0, 1000, 10, 0}, 15, 140},
+        {"1 s + 0.01 s, 20 ms a move", {0, 1000, 10, 0}, 20, 80},
+        {"5 s, 10 ms a move", {0, 5000, 0, 0}, 10, 150},
+    };
+    for (const Case& c : cases) {
+        for (const int usePercent : {60, 100, 140}) {
+            const std::vector<int64_t> before = ClockBeforeEachMove(c.control, usePercent, c.lagMs);
+            const int64_t lowest = *std::min_element(before.begin(), before.begin() + c.movesKept);
+            EXPECT_GT(lowest, 0) << c.name << ", " << usePercent << " %";
+        }
+    }
+}
+
 struct HardLimitCase {
     const char* name;
     Clock clock;
@@ -299,7 +325,9 @@ TEST(GameClock, SumsUpTheClockAtMoves20_40_60AndTheLastAndTheMeanOverTheFirst40)
     // lowest clock. The plans' use is measured from the fourth move on.
     for (int move = 1; move <= 45; ++move) {
         EXPECT_EQ(game.PlanUsePercent(), move <= 4 ? 100 : 50) << move;
-        game.MovePlayed(move == 30 ? 5000 : 60000 - 1000 * move, 10 * move, 20 * move);
+        MoveClock clock;
+        clock.TimeLeftMs = move == 30 ? 5000 : 60000 - 1000 * move;
+        game.MovePlayed(clock, 10 * move, 20 * move);
     }
     EXPECT_EQ(describe(game), "Game clock: 45 timed moves; left 40.00 s at move 20, 20.00 s at "
                               "move 40, 15.00 s at the last; 205 ms a move over moves 1-40; "
@@ -313,6 +341,38 @@ TEST(GameClock, SumsUpTheClockAtMoves20_40_60AndTheLastAndTheMeanOverTheFirst40)
     EXPECT_EQ(describe(time.EndGame()), "Game clock: 1 timed moves; left 40.00 s at the last; "
                                         "500 ms a move over moves 1-1; lowest 40.00 s");
     EXPECT_EQ(describe(time.EndGame()), ""); // the next game starts empty
+}
+
+TEST(GameClock, MeasuresTheClocksLagFromTheSidesConsecutiveTimedMovesOnly) {
+    GameClockRecord game;
+    MoveClock clock;
+    clock.IncrementMs = 100;
+    clock.TimeLeftMs = 10000;
+    // Each move takes 100 ms of its search and the clock 30 ms more; the
+    // figure counts from the fourth measure.
+    auto play = [&](int gamePly, int movesToGo, int64_t nextLeftMs) {
+        clock.GamePly = gamePly;
+        clock.MovesToGo = movesToGo;
+        game.ClockBeforeMove(clock);
+        game.MovePlayed(clock, 100, 200);
+        clock.TimeLeftMs = static_cast<int>(nextLeftMs);
+    };
+    for (int move = 1; move <= 6; ++move) {
+        EXPECT_EQ(game.LagMs(), move <= 5 ? 0 : 30) << move;
+        play(2 * move - 1, 0, clock.TimeLeftMs - 30);
+    }
+    // A book move in between (its own charge and increment), the clock of
+    // a new control after its last move, a second search of the same move:
+    // none of them shows the last move's charge. The one measure among
+    // them, before ply 17, and the last one, 130 ms, make seven: 310 ms.
+    clock.TimeLeftMs -= 5000;
+    play(15, 2, clock.TimeLeftMs - 30);
+    play(17, 1, clock.TimeLeftMs + 60000);
+    play(19, 0, clock.TimeLeftMs - 130);
+    clock.GamePly = 21;
+    game.ClockBeforeMove(clock);
+    game.ClockBeforeMove(clock);
+    EXPECT_EQ(game.LagMs(), 310 / 7);
 }
 
 // The match.log lines a call writes, in a scratch directory of its own.
