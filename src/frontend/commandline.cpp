@@ -83,7 +83,7 @@ constexpr const char* AddedHelpLines[] = {
     "-gtb folders  probes the Gaviota endgame tables in these folders, separated by ;",
     "-log filename  writes the log to filename instead of match.log",
     "-threads n  searches with n threads (1 to 256; 1 by default)",
-    "-elo n  plays at about n Elo (1000 to 2400, where 2400 is full strength)",
+    "-elo n  plays at about n Elo (1000 to 2700, where 2700 is full strength)",
     "-trace  trace output (perft, search, book)",
     "-kibitz  sends the search's kibitz lines",
     "-bench2  searches one position under each search driver",

@@ -186,7 +186,7 @@ constexpr const char* ConsoleHelp[] = {
     "  sd N            search at most N plies deep",
     "  level M B I     M moves in B minutes, I seconds added a move",
     "  post, nopost    show or hide Vorn's thinking (scores in centipawns)",
-    "  strength N      play at about N Elo, 1000 to 2400 (strength full: full strength)",
+    "  strength N      play at about N Elo, 1000 to 2700 (strength full: full strength)",
     "  quit            leave",
 };
 

@@ -15,10 +15,10 @@ constexpr int MaxMultiPV = 64;
 constexpr int DefaultMoveOverheadMs = 30;
 constexpr int MaxMoveOverheadMs = 5000;
 // The playing strengths a person may ask for, on the Elo scale of rating
-// lists: from the weakest level to the figure that stands for Vorn's full
-// strength (provisional until matches against rated engines calibrate it).
+// lists: from the weakest level to Vorn's full strength, as matches against
+// rated engines placed it (README, "Strength levels").
 constexpr int MinStrengthElo = 1000;
-constexpr int FullStrengthElo = 2400;
+constexpr int FullStrengthElo = 2700;
 
 // Everything that limits or shapes one search. Times are milliseconds;
 // a 0 limit is no limit.

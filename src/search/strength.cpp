@@ -5,22 +5,58 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "search/search.h"
 
 namespace {
 
-// The weakest level and the strongest one below full strength, between
-// which every parameter moves geometrically with the Elo (the lines
-// linearly). Halving the nodes costs a search about the same strength at
-// every depth, so the budget is exponential in the Elo.
+// A level's parameters at strength 0 and 1, between which (and beyond 1 at
+// the same rates) every parameter moves geometrically with the strength
+// (the lines linearly). Halving the nodes costs a search about the same
+// strength at every depth, so the budget is exponential in the strength.
 constexpr double WeakestNodes = 1500, StrongestNodes = 300000;
 constexpr double WeakestLines = 6, StrongestLines = 3;
 // Scores are tenths of a centipawn: a pawn is 800.
 constexpr double WeakestSpread = 1200, StrongestSpread = 60;
 constexpr double WeakestMargin = 4000, StrongestMargin = 300;
-// From this level on no piece is left hanging.
-constexpr int PieceGuardElo = 1800;
+
+// The strengths that matches placed on the rating lists' scale (README,
+// "Playing strength"): each point is the Elo at which a strength plays. An
+// Elo between two points gets the strength between them; past the last one
+// the strength goes on at the last points' rate (not measured).
+struct CalibrationPoint {
+    int Elo;
+    double Strength;
+};
+constexpr CalibrationPoint Calibration[] = {
+    {420, 0},      {643, 0.125}, {902, 0.25},   {1125, 0.375}, {1340, 0.5},
+    {1738, 0.625}, {1885, 0.75}, {2092, 0.875}, {2156, 1},     {2611, 1.25},
+};
+
+constexpr bool RisesWithTheElo() {
+    for (size_t i = 1; i < std::size(Calibration); ++i)
+        if (Calibration[i].Elo <= Calibration[i - 1].Elo ||
+            Calibration[i].Strength <= Calibration[i - 1].Strength)
+            return false;
+    return true;
+}
+static_assert(RisesWithTheElo());
+
+constexpr double StrengthAt(int elo) {
+    const auto* upper = std::find_if(std::begin(Calibration), std::end(Calibration),
+                                     [elo](const CalibrationPoint& p) { return p.Elo >= elo; });
+    if (upper == std::begin(Calibration)) return upper->Strength;
+    if (upper == std::end(Calibration)) upper = std::prev(upper);
+    const CalibrationPoint& lower = *std::prev(upper);
+    return lower.Strength +
+           (upper->Strength - lower.Strength) * (elo - lower.Elo) / (upper->Elo - lower.Elo);
+}
+
+// From this strength on (about 1340 Elo) no piece is left hanging: at 1800
+// and above whatever the calibration.
+constexpr double PieceGuardStrength = 0.5;
+static_assert(StrengthAt(1800) >= PieceGuardStrength);
 // A piece given for less than about two pawns is left hanging (a rook for
 // a minor piece is an exchange, not a hanging piece).
 constexpr int HangingExposure = 2000;
@@ -76,8 +112,7 @@ uint64_t Mix(uint64_t x) {
 StrengthLevel LevelOf(int elo) {
     StrengthLevel level;
     if (elo <= 0 || elo >= FullStrengthElo) return level;
-    const double t =
-        double(std::max(elo, MinStrengthElo) - MinStrengthElo) / (FullStrengthElo - MinStrengthElo);
+    const double t = StrengthAt(elo);
     const auto between = [t](double weakest, double strongest) {
         return weakest * std::pow(strongest / weakest, t);
     };
@@ -86,7 +121,7 @@ StrengthLevel LevelOf(int elo) {
     level.Lines = static_cast<int>(std::lround(WeakestLines + (StrongestLines - WeakestLines) * t));
     level.Spread = static_cast<int>(std::lround(between(WeakestSpread, StrongestSpread)));
     level.Margin = static_cast<int>(std::lround(between(WeakestMargin, StrongestMargin)));
-    level.KeepsPieces = elo >= PieceGuardElo;
+    level.KeepsPieces = t >= PieceGuardStrength;
     return level;
 }
 

@@ -62,7 +62,7 @@ TEST(CommandLine, ValuesReachTheSettings) {
 
     ASSERT_EQ(Parse({"-elo", "1400"}), CommandLineOk);
     EXPECT_EQ(PlayingElo(Settings.Options), 1400);
-    ASSERT_EQ(Parse({"-elo", "2400"}), CommandLineOk);
+    ASSERT_EQ(Parse({"-elo", "2700"}), CommandLineOk);
     EXPECT_EQ(PlayingElo(Settings.Options), 0); // full strength
 }
 
@@ -85,8 +85,8 @@ TEST(CommandLine, ValuesAreWholeNumbersInRange) {
         {"-sd", "1", true},         {"-sd", "0", false},     {"-sd", "99999999999", false},
         {"-st", "0", true},         {"-st", "35000", true},  {"-st", "-5", false},
         {"-st", "35001", false},    {"-threads", "2", true}, {"-threads", "0", false},
-        {"-threads", "257", false}, {"-elo", "1000", true},  {"-elo", "2400", true},
-        {"-elo", "999", false},     {"-elo", "2401", false}, {"-elo", "14OO", false},
+        {"-threads", "257", false}, {"-elo", "1000", true},  {"-elo", "2700", true},
+        {"-elo", "999", false},     {"-elo", "2701", false}, {"-elo", "14OO", false},
     };
     for (const Case& c : cases) {
         const std::string errors =

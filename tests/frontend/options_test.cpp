@@ -159,9 +159,9 @@ TEST(OptionRefusals, ABadValueIsRefusedAlikeUnderBothProtocolsAndChangesNothing)
         {"Threads value 257", nullptr, "Threads wants a number from 1 to 256, not 257"},
         {"Hash value 0", nullptr, "Hash wants a number from 1 to 65536, not 0"},
         {"Ponder value yes", nullptr, "Ponder wants true or false, not yes"},
-        {"UCI_Elo value 999", "UCI_Elo=999", "UCI_Elo wants a number from 1000 to 2400, not 999"},
-        {"uci_elo value 2401", "uci_elo=2401",
-         "UCI_Elo wants a number from 1000 to 2400, not 2401"},
+        {"UCI_Elo value 999", "UCI_Elo=999", "UCI_Elo wants a number from 1000 to 2700, not 999"},
+        {"uci_elo value 2701", "uci_elo=2701",
+         "UCI_Elo wants a number from 1000 to 2700, not 2701"},
         {"Skill Level value 21", "Skill Level=21",
          "Skill Level wants a number from 0 to 20, not 21"},
         {"Skill Level value -1", "Skill Level=-1",
@@ -201,23 +201,23 @@ TEST(StrengthSettings, EveryFrontEndSetsTheLevelOfTheNextSearch) {
         {"setoption name UCI_LimitStrength value true|setoption name UCI_Elo value 1400", 1400},
         {"setoption name UCI_Elo value 1400", 0},
         {"setoption name UCI_LimitStrength value true", DefaultLimitElo},
-        {"setoption name Skill Level value 10", 1700},
+        {"setoption name Skill Level value 10", 1850},
         {"setoption name skill level value 0", 1000},
         {"setoption name Skill Level value 5|setoption name UCI_LimitStrength value "
          "true|setoption name UCI_Elo value 2000",
          2000},
         {"setoption name UCI_LimitStrength value true|setoption name UCI_Elo value "
-         "2400|setoption name Skill Level value 3",
+         "2700|setoption name Skill Level value 3",
          0},
         {"setoption name UCI_LimitStrength value true|setoption name UCI_LimitStrength value "
          "false|setoption name Skill Level value 20",
          0},
         {"option UCI_LimitStrength=1|option UCI_Elo=1200", 1200},
         {"option UCI_Elo=1200|option UCI_LimitStrength=1|option UCI_LimitStrength=0", 0},
-        {"option Skill Level=19", 2330},
+        {"option Skill Level=19", 2615},
         {"strength 1600", 1600},
         {"strength 1000", 1000},
-        {"strength 2400", 0},
+        {"strength 2700", 0},
         {"setoption name Skill Level value 3|strength 1800|strength full", 0},
     };
     AttachEngine(TestEngine());
@@ -252,11 +252,11 @@ TEST(StrengthSettings, TheConsoleSaysWhatStrengthItPlaysAtAndRefusesOtherValues)
               "Vorn plays at full strength (strength N for about N Elo).\n");
     DoCommand("strength 1350");
     const OptionState before = StateNow();
-    for (const char* line : {"strength 999", "strength 2401", "strength abc", "strength",
+    for (const char* line : {"strength 999", "strength 2701", "strength abc", "strength",
                              "strength 1500 1600", "strength Full", "strength 14OO"}) {
         EXPECT_EQ(CapturedStdout([&] { DoCommand(line); }),
                   std::string("Error (bad value): ") + line +
-                      "\nstrength takes an Elo from 1000 to 2400, or full\n");
+                      "\nstrength takes an Elo from 1000 to 2700, or full\n");
         EXPECT_TRUE(StateNow() == before) << line;
     }
     // An interface gets the protocol's error line alone.

@@ -95,7 +95,7 @@ TEST(UCIHandshake, NamesTheEngineAndItsOptions) {
         "option name Clear Hash type button",
         "option name Skill Level type spin default 20 min 0 max 20",
         "option name UCI_LimitStrength type check default false",
-        "option name UCI_Elo type spin default 1500 min 1000 max 2400",
+        "option name UCI_Elo type spin default 1500 min 1000 max 2700",
         "option name UCI_AnalyseMode type check default false",
         "option name UCI_Chess960 type check default false",
         "option name OwnBook type check default false",
