@@ -30,8 +30,8 @@ struct CalibrationPoint {
     double Strength;
 };
 constexpr CalibrationPoint Calibration[] = {
-    {420, 0},      {643, 0.125}, {902, 0.25},   {1125, 0.375}, {1340, 0.5},
-    {1738, 0.625}, {1885, 0.75}, {2092, 0.875}, {2156, 1},     {2611, 1.25},
+    {359, 0},      {591, 0.125}, {877, 0.25},   {1095, 0.375}, {1349, 0.5},  {1636, 0.55},
+    {1704, 0.625}, {1862, 0.75}, {2085, 0.875}, {2170, 1},     {2625, 1.25},
 };
 
 constexpr bool RisesWithTheElo() {
@@ -43,17 +43,42 @@ constexpr bool RisesWithTheElo() {
 }
 static_assert(RisesWithTheElo());
 
-constexpr double StrengthAt(int elo) {
+// Where an Elo falls among the points: the two around it and how far from
+// the lower to the upper (beyond 1 past the last point; below the first,
+// the first point twice).
+struct CalibrationSpan {
+    CalibrationPoint Lower, Upper;
+    double Fraction;
+};
+
+constexpr CalibrationSpan SpanAt(int elo) {
     const auto* upper = std::find_if(std::begin(Calibration), std::end(Calibration),
                                      [elo](const CalibrationPoint& p) { return p.Elo >= elo; });
-    if (upper == std::begin(Calibration)) return upper->Strength;
+    if (upper == std::begin(Calibration)) return {*upper, *upper, 0};
     if (upper == std::end(Calibration)) upper = std::prev(upper);
     const CalibrationPoint& lower = *std::prev(upper);
-    return lower.Strength +
-           (upper->Strength - lower.Strength) * (elo - lower.Elo) / (upper->Elo - lower.Elo);
+    return {lower, *upper, double(elo - lower.Elo) / (upper->Elo - lower.Elo)};
 }
 
-// From this strength on (about 1340 Elo) no piece is left hanging: at 1800
+constexpr double StrengthAt(int elo) {
+    const CalibrationSpan span = SpanAt(elo);
+    return span.Lower.Strength + (span.Upper.Strength - span.Lower.Strength) * span.Fraction;
+}
+
+// The whole number of lines a strength looks at (rounded to the nearest).
+constexpr int WholeLinesAt(double strength) {
+    return static_cast<int>(WeakestLines + (StrongestLines - WeakestLines) * strength + 0.5);
+}
+
+constexpr bool NeighboursDifferByOneLineAtMost() {
+    for (size_t i = 1; i < std::size(Calibration); ++i)
+        if (WholeLinesAt(Calibration[i - 1].Strength) - WholeLinesAt(Calibration[i].Strength) > 1)
+            return false;
+    return true;
+}
+static_assert(NeighboursDifferByOneLineAtMost());
+
+// From this strength on (about 1350 Elo) no piece is left hanging: at 1800
 // and above whatever the calibration.
 constexpr double PieceGuardStrength = 0.5;
 static_assert(StrengthAt(1800) >= PieceGuardStrength);
@@ -107,6 +132,18 @@ uint64_t Mix(uint64_t x) {
     return x ^ (x >> 31);
 }
 
+// A level's random draws, each in [0, 1): the same seed draws the same in
+// the same position at the same ply, so that a level replays its choices.
+enum class DrawPurpose : uint64_t { LineToPlay, CountOfLines };
+
+double LevelDraw(const ChessBoard& board, const SearchRequest& request, DrawPurpose purpose) {
+    Bitboard upper, lower;
+    genhashcode(board.SideToMove, board.CastleFlags, &upper, &lower, &board);
+    const uint64_t draw = Mix(request.StrengthSeed ^ static_cast<uint64_t>(purpose) ^
+                              Mix(upper ^ Mix(lower ^ request.GamePly)));
+    return double(draw >> 11) * 0x1.0p-53;
+}
+
 } // namespace
 
 StrengthLevel LevelOf(int elo) {
@@ -118,7 +155,17 @@ StrengthLevel LevelOf(int elo) {
     };
     level.Active = true;
     level.Nodes = std::llround(between(WeakestNodes, StrongestNodes));
-    level.Lines = static_cast<int>(std::lround(WeakestLines + (StrongestLines - WeakestLines) * t));
+    // A measured strength looks at its whole number of lines. A level
+    // between two points whose counts differ looks at the one count or the
+    // other at random, in proportion to where it stands between them, so
+    // that none of its parameters jumps as its Elo moves (a rounded count
+    // would change by a whole line at some Elo between two measured
+    // points, where nothing was measured). Past the last point the last
+    // count stays.
+    const CalibrationSpan span = SpanAt(elo);
+    level.Lines = WholeLinesAt(span.Upper.Strength);
+    level.OneMoreLineShare =
+        (WholeLinesAt(span.Lower.Strength) - level.Lines) * (1 - std::min(span.Fraction, 1.0));
     level.Spread = static_cast<int>(std::lround(between(WeakestSpread, StrongestSpread)));
     level.Margin = static_cast<int>(std::lround(between(WeakestMargin, StrongestMargin)));
     level.KeepsPieces = t >= PieceGuardStrength;
@@ -131,6 +178,8 @@ bool SearchWorker::PrepareLevel(const ChessBoard& board) {
     NodeLimit = request.Nodes;
     LevelMate = GameMove{0, 0, NoPromotion};
     if (!Level.Active) return false;
+    if (LevelDraw(board, request, DrawPurpose::CountOfLines) < Level.OneMoreLineShare)
+        ++Level.Lines;
     if (NodeLimit == 0 || Level.Nodes < NodeLimit) NodeLimit = Level.Nodes;
 
     MoveList list;
@@ -174,12 +223,7 @@ int SearchWorker::ChooseLevelLine(const ChessBoard& board) const {
         weights[k] = std::exp(-double(loss) / Level.Spread);
         total += weights[k];
     }
-    // The same seed picks the same move in the same position at the same ply.
-    Bitboard upper, lower;
-    genhashcode(board.SideToMove, board.CastleFlags, &upper, &lower, &board);
-    const SearchRequest& request = Request();
-    const uint64_t draw = Mix(request.StrengthSeed ^ Mix(upper ^ Mix(lower ^ request.GamePly)));
-    double point = double(draw >> 11) * 0x1.0p-53 * total;
+    double point = LevelDraw(board, Request(), DrawPurpose::LineToPlay) * total;
     for (int k = 0; k < LineCount; ++k) {
         if (point < weights[k]) return k;
         point -= weights[k];

@@ -7,9 +7,10 @@
 #include <cstdint>
 
 struct StrengthLevel {
-    bool Active = false; // false: full strength, and none of the rest applies
-    int64_t Nodes = 0;   // the most nodes a move's search may take
-    int Lines = 1;       // the best moves the root looks for
+    bool Active = false;         // false: full strength, and none of the rest applies
+    int64_t Nodes = 0;           // the most nodes a move's search may take
+    int Lines = 1;               // the best moves the root looks for
+    double OneMoreLineShare = 0; // the share of moves that look for one more
     // The choice among them: a move this much worse (in the search's
     // scores) than the best is played e times more rarely, and one worse
     // by more than the margin never.

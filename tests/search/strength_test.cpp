@@ -136,6 +136,27 @@ TEST_F(StrengthTest, ALevelsChoiceFollowsItsSeed) {
     EXPECT_GE(chosen.size(), 2u);
 }
 
+TEST(StrengthLevels, WeakenSmoothlyAsTheEloFalls) {
+    // One line less to choose from plays far stronger: the count the levels
+    // look at on average may not jump between neighbouring Elos, nor may
+    // the budget, and neither grows as the Elo falls.
+    const auto lines = [](const StrengthLevel& level) {
+        return level.Lines + level.OneMoreLineShare;
+    };
+    StrengthLevel previous = LevelOf(MinStrengthElo);
+    for (int elo = MinStrengthElo + 1; elo < FullStrengthElo; ++elo) {
+        const StrengthLevel level = LevelOf(elo);
+        ASSERT_TRUE(level.Active) << elo;
+        ASSERT_GE(level.OneMoreLineShare, 0) << elo;
+        ASSERT_LT(level.OneMoreLineShare, 1.0 + 1e-9) << elo;
+        ASSERT_LE(lines(level), lines(previous) + 1e-9) << elo;
+        ASSERT_LT(lines(previous) - lines(level), 0.01) << elo;
+        ASSERT_GE(level.Nodes, previous.Nodes) << elo;
+        ASSERT_LT(level.Nodes, previous.Nodes * 1.01 + 2) << elo;
+        previous = level;
+    }
+}
+
 TEST_F(StrengthTest, ALevelSearchesNoMoreThanItsBudgetNorThanAsked) {
     const char* fen = "r1bq1rk1/ppp2ppp/2np1n2/2b1p3/2B1P3/2PP1N2/PP3PPP/RNBQ1RK1 w - - 0 7";
     // The stop comes at a poll, and polls count interior nodes only: the
