@@ -11,12 +11,13 @@ mean. Each rating's error bar comes from the same normal equations (the
 inverse of the information matrix), so that a level far down a ladder
 carries the error of every step above it.
 
-No dependency beyond Python: tests/scripts/elo_fit_test.py checks it.
+No dependency beyond Python and scripts/sprt_math.py (its 95 % quantile):
+tests/scripts/elo_fit_test.py checks it.
 """
 import math
 import re
 
-Z95 = 1.959963984540054
+from sprt_math import Z95
 
 # "  Vorn-1000 against fairymax: 120   24.5 ( 20.4 %)      -236 +-   75", as
 # scripts/calibrate-strength prints each pairing as it ends.

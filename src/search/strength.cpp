@@ -60,10 +60,11 @@ constexpr CalibrationSpan SpanAt(int elo) {
     return {lower, *upper, double(elo - lower.Elo) / (upper->Elo - lower.Elo)};
 }
 
-constexpr double StrengthAt(int elo) {
-    const CalibrationSpan span = SpanAt(elo);
+constexpr double StrengthIn(const CalibrationSpan& span) {
     return span.Lower.Strength + (span.Upper.Strength - span.Lower.Strength) * span.Fraction;
 }
+
+constexpr double StrengthAt(int elo) { return StrengthIn(SpanAt(elo)); }
 
 // The whole number of lines a strength looks at (rounded to the nearest).
 constexpr int WholeLinesAt(double strength) {
@@ -149,7 +150,8 @@ double LevelDraw(const ChessBoard& board, const SearchRequest& request, DrawPurp
 StrengthLevel LevelOf(int elo) {
     StrengthLevel level;
     if (elo <= 0 || elo >= FullStrengthElo) return level;
-    const double t = StrengthAt(elo);
+    const CalibrationSpan span = SpanAt(elo);
+    const double t = StrengthIn(span);
     const auto between = [t](double weakest, double strongest) {
         return weakest * std::pow(strongest / weakest, t);
     };
@@ -162,7 +164,6 @@ StrengthLevel LevelOf(int elo) {
     // would change by a whole line at some Elo between two measured
     // points, where nothing was measured). Past the last point the last
     // count stays.
-    const CalibrationSpan span = SpanAt(elo);
     level.Lines = WholeLinesAt(span.Upper.Strength);
     level.OneMoreLineShare =
         (WholeLinesAt(span.Lower.Strength) - level.Lines) * (1 - std::min(span.Fraction, 1.0));
