@@ -126,6 +126,9 @@ SearchResult SearchWorker::ProgressiveDeepening(const MoveHistory& game, ChessBo
     RootAnswer answer;
     if (fromBook) answer.Move = GameMoveOf(PV[0][0]);
     int v = 0, previous = 0;
+    // The last iteration that ran to its end (a stop or the clock cut the
+    // ones after it short).
+    int completedDepth = 0;
     bool easyMove = false, ponderWait = false;
     for (int d = 1; searches; ++d) {
         // Before an iteration: the plan spent already ends the move (or
@@ -203,6 +206,7 @@ SearchResult SearchWorker::ProgressiveDeepening(const MoveHistory& game, ChessBo
             }
             if (time.HardLimitReached(ClockMs())) finished = true;
         }
+        if (!StopSearch && !TimeUp) completedDepth = d;
         // A stop (the clock's, a command's or the node limit's) leaves nothing to deepen.
         if (StopSearch) finished = true;
         // A level's budget spent on the opponent's time: the move waits for the ponder hit.
@@ -223,6 +227,16 @@ SearchResult SearchWorker::ProgressiveDeepening(const MoveHistory& game, ChessBo
     }
     // The iterations are over: a search that waits for a command waits alone.
     Owner.Helpers.Stop();
+    // A helper that completed a deeper iteration with a better score saw
+    // more of the position than this thread did. A search to a depth, for a
+    // mate or for several lines keeps its own answer, which its request is about.
+    const bool helpersMayAnswer = searches && !BookMove && !TableRoot && !Abort && !Level.Active &&
+                                  RootLineTarget == 1 && request.FixedDepth == 0 &&
+                                  request.DepthLimit == 0 && request.Mate == 0;
+    if (helpersMayAnswer) {
+        if (const RootLine* line = Owner.Helpers.DeeperBetterLine(completedDepth, v))
+            TakeHelpersLine(*line, &answer, &v);
+    }
 
     if (ponderWait) {
         // Commands that leave the search waiting (an "isready", a line kept
@@ -248,6 +262,20 @@ SearchResult SearchWorker::ProgressiveDeepening(const MoveHistory& game, ChessBo
     if (Level.Active && !fromBook && !TableRoot && !Abort)
         answer.Move = LevelMove(board, answer.Move, &v);
     return Conclude(board, answer.Move, v);
+}
+
+void SearchWorker::TakeHelpersLine(const RootLine& line, RootAnswer* answer, int* score) {
+    answer->Move = GameMoveOf(line.Moves[0]);
+    answer->Score = *score = line.Score;
+    IterationDepth = line.Depth;
+    RootPVLength = line.Length;
+    std::copy(line.Moves, line.Moves + line.Length, PV[0]);
+    Log("Helper's deeper line at depth %d, score %d", line.Depth, line.Score);
+    // Shown as an iteration of this search, so that the last line the
+    // interface sees is the move played.
+    char text[MaxPVText];
+    LineText(text, answer->Move);
+    Reporter().Line(LineEvent::IterationDone, ReportOf(line.Depth, line.Score, text));
 }
 
 SearchResult SearchWorker::Conclude(const ChessBoard& board, GameMove move, int score) {

@@ -1,6 +1,7 @@
 // Lazy SMP: the helpers search the main search's root to ever greater
 // depths until it stops them; what they find reaches it through the table.
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <iterator>
 
@@ -27,8 +28,40 @@ void HelperThreads::Run(int index, void* helpers) {
         worker.BestChanges = -1;
         worker.FailingLow = 0;
         worker.MaxPly = depth <= 6 ? 2 * depth : 4 * depth;
-        worker.LastScore = worker.SearchTreeRoot(board, depth).Score;
+        const RootAnswer answer = worker.SearchTreeRoot(board, depth);
+        worker.LastScore = answer.Score;
+        // A stop at any moment of the iteration leaves it set: what the
+        // iteration found then is partial.
+        if (!worker.StopSearch) KeepCompletedLine(worker, depth, answer);
     }
+}
+
+void HelperThreads::KeepCompletedLine(SearchWorker& worker, int depth, const RootAnswer& answer) {
+    RootLine& line = worker.CompletedLine;
+    line.Depth = depth;
+    line.Score = answer.Score;
+    const PVEntry move{static_cast<int16_t>(MoveCode(answer.Move.From, answer.Move.To)),
+                       answer.Move.Promo};
+    line.Moves[0] = move;
+    // The root's line starts with its move, unless no move raised alpha.
+    const bool lineOfMove =
+        worker.PV[0][0].Move == move.Move && worker.PV[0][0].Promo == move.Promo;
+    line.Length = lineOfMove ? std::clamp<int>(worker.RootPVLength, 1, MaxSearchPly) : 1;
+    std::copy(worker.PV[0] + 1, worker.PV[0] + line.Length, line.Moves + 1);
+}
+
+const RootLine* HelperThreads::DeeperBetterLine(int depth, int score) const {
+    assert(!Running);
+    const RootLine* chosen = nullptr;
+    for (const auto& worker : Workers) {
+        const RootLine& line = worker->CompletedLine;
+        if (line.Depth > depth && line.Score > score) {
+            chosen = &line;
+            depth = line.Depth;
+            score = line.Score;
+        }
+    }
+    return chosen;
 }
 
 void HelperThreads::Start(const ChessBoard& root, const SearchWorker& main) {
@@ -45,6 +78,7 @@ void HelperThreads::Start(const ChessBoard& root, const SearchWorker& main) {
         std::fill(std::begin(w.PVLength), std::end(w.PVLength), 0);
         w.RootPVLength = 0;
         w.LastScore = 0;
+        w.CompletedLine.Depth = 0;
     }
     Running = true;
     Pool.StartHelpers(Run, this);

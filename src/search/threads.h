@@ -13,6 +13,8 @@
 
 class Engine;
 class SearchWorker;
+struct RootAnswer;
+struct RootLine;
 
 constexpr int MaxThreads = 256;
 
@@ -77,6 +79,11 @@ class HelperThreads {
     // endgame tables, since they were last started.
     int64_t NodeCount() const;
     int64_t TableHits() const;
+    // Once they are stopped: the line of a helper that completed an
+    // iteration deeper than `depth` with a score above `score` (of several,
+    // the deepest of those that also outscore the ones before them); null
+    // when none did.
+    const RootLine* DeeperBetterLine(int depth, int score) const;
     // Runs `task` on every helper's search, between searches only.
     template <typename Task> void ForEachWorker(Task task) {
         for (auto& worker : Workers) task(*worker);
@@ -84,6 +91,7 @@ class HelperThreads {
 
   private:
     static void Run(int index, void* helpers);
+    static void KeepCompletedLine(SearchWorker& worker, int depth, const RootAnswer& answer);
 
     Engine& Owner;
     ChessBoard Root;

@@ -167,6 +167,9 @@ class SearchWorker {
     GameMove LevelMate{0, 0, NoPromotion};
     int16_t BarredMoves[MoveList::MaxMoves] = {};
     int32_t BarredCount = 0;
+    // A helper's deepest iteration that ran to its end this search (Depth
+    // 0: none yet), with its score and line.
+    RootLine CompletedLine;
 
     // Each searches `board` without changing its position (only its draw
     // flags, which the draw test sets); every move is made on a copy.
@@ -223,6 +226,8 @@ class SearchWorker {
     void ResetForMove(ChessBoard& board);
     // Nodes between two polls of the input.
     int64_t InputPollInterval() const;
+    // Plays a helper's deeper line instead of this search's own answer.
+    void TakeHelpersLine(const RootLine& line, RootAnswer* answer, int* score);
     // The search's result and its final report, for `move` with `score`.
     SearchResult Conclude(const ChessBoard& board, GameMove move, int score);
     // Looks the root up in the user's book when this search may play from it;

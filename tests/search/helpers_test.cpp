@@ -110,4 +110,37 @@ TEST_F(HelperThreadsTest, ANewGameClearsWhatEveryThreadLearnt) {
     });
 }
 
+// The main thread plays a helper's line only when the helper completed a
+// deeper iteration and scored above it; of several helpers, the deepest of
+// those that also outscore the ones before them.
+TEST_F(HelperThreadsTest, AHelpersLineAnswersOnlyWhenDeeperAndBetter) {
+    ASSERT_TRUE(TestEngine().Helpers.SetThreadCount(4));
+    struct Case {
+        int Depth, Score;
+        int Lines[3][2]; // each helper's completed depth and score (depth 0: none)
+        int Chosen;      // the helper whose line answers; -1: none
+    };
+    constexpr Case cases[] = {
+        {10, 25, {{0, 0}, {0, 0}, {0, 0}}, -1},
+        {10, 25, {{10, 90}, {9, 90}, {11, 25}}, -1}, // as deep, shallower, not better
+        {10, 25, {{11, 26}, {0, 0}, {0, 0}}, 0},
+        {10, 25, {{11, 40}, {12, 30}, {11, 90}}, 0}, // then deeper but worse, better but as deep
+        {10, 25, {{11, 40}, {12, 50}, {13, 45}}, 1},
+        {10, -300, {{12, -250}, {11, -100}, {0, 0}}, 0},
+    };
+    for (const Case& test : cases) {
+        int index = 0;
+        TestEngine().Helpers.ForEachWorker([&](SearchWorker& w) {
+            w.CompletedLine.Depth = test.Lines[index][0];
+            w.CompletedLine.Score = test.Lines[index][1];
+            w.CompletedLine.Length = 1;
+            w.CompletedLine.Moves[0] = PVEntry{static_cast<int16_t>(index + 1), NoPromotion};
+            ++index;
+        });
+        const RootLine* line = TestEngine().Helpers.DeeperBetterLine(test.Depth, test.Score);
+        const int chosen = line ? line->Moves[0].Move - 1 : -1;
+        EXPECT_EQ(chosen, test.Chosen) << "main at depth " << test.Depth << ", " << test.Score;
+    }
+}
+
 } // namespace
