@@ -268,8 +268,7 @@ void SearchWorker::TakeHelpersLine(const RootLine& line, RootAnswer* answer, int
     answer->Move = GameMoveOf(line.Moves[0]);
     answer->Score = *score = line.Score;
     IterationDepth = line.Depth;
-    RootPVLength = line.Length;
-    std::copy(line.Moves, line.Moves + line.Length, PV[0]);
+    SetRootLine(line);
     Log("Helper's deeper line at depth %d, score %d", line.Depth, line.Score);
     // Shown as an iteration of this search, so that the last line the
     // interface sees is the move played.

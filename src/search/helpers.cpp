@@ -28,26 +28,11 @@ void HelperThreads::Run(int index, void* helpers) {
         worker.BestChanges = -1;
         worker.FailingLow = 0;
         worker.MaxPly = depth <= 6 ? 2 * depth : 4 * depth;
-        const RootAnswer answer = worker.SearchTreeRoot(board, depth);
-        worker.LastScore = answer.Score;
+        worker.LastScore = worker.SearchTreeRoot(board, depth).Score;
         // A stop at any moment of the iteration leaves it set: what the
         // iteration found then is partial.
-        if (!worker.StopSearch) KeepCompletedLine(worker, depth, answer);
+        if (!worker.StopSearch) worker.CompletedLine = worker.RootLineNow(depth, worker.LastScore);
     }
-}
-
-void HelperThreads::KeepCompletedLine(SearchWorker& worker, int depth, const RootAnswer& answer) {
-    RootLine& line = worker.CompletedLine;
-    line.Depth = depth;
-    line.Score = answer.Score;
-    const PVEntry move{static_cast<int16_t>(MoveCode(answer.Move.From, answer.Move.To)),
-                       answer.Move.Promo};
-    line.Moves[0] = move;
-    // The root's line starts with its move, unless no move raised alpha.
-    const bool lineOfMove =
-        worker.PV[0][0].Move == move.Move && worker.PV[0][0].Promo == move.Promo;
-    line.Length = lineOfMove ? std::clamp<int>(worker.RootPVLength, 1, MaxSearchPly) : 1;
-    std::copy(worker.PV[0] + 1, worker.PV[0] + line.Length, line.Moves + 1);
 }
 
 const RootLine* HelperThreads::DeeperBetterLine(int depth, int score) const {

@@ -5,20 +5,6 @@
 
 #include "search/search.h"
 
-namespace {
-
-// The root's line as the root search reads and writes it (row 0 of PV).
-RootLine LineOfRoot(const PVEntry* row, int length, int depth, int score) {
-    RootLine line;
-    line.Depth = depth;
-    line.Score = score;
-    line.Length = std::clamp(length, 1, MaxSearchPly);
-    std::copy(row, row + line.Length, line.Moves);
-    return line;
-}
-
-} // namespace
-
 int SearchWorker::SearchableRootMoves(const ChessBoard& board) const {
     MoveList list;
     const int count = list.GenerateLegalMoves(&board);
@@ -41,10 +27,7 @@ RootAnswer SearchWorker::SearchRootLines(const ChessBoard& board, int depth) {
     ExcludedCount = 0;
     for (int k = 0; k < RootLineTarget; ++k) {
         // Each pass tries first the move of its line at the depth before.
-        if (k < LineCount) {
-            std::copy(Lines[k].Moves, Lines[k].Moves + Lines[k].Length, PV[0]);
-            RootPVLength = Lines[k].Length;
-        }
+        if (k < LineCount) SetRootLine(Lines[k]);
         const RootAnswer pass = SearchTreeRoot(board, depth);
         if (k == 0) {
             // The first pass is the search without MultiPV: its move and the
@@ -56,7 +39,7 @@ RootAnswer SearchWorker::SearchRootLines(const ChessBoard& board, int depth) {
             legalMoves = RootLegalMoves;
         }
         if (Abort || StopSearch || TimeUp || BookMove || TableRoot) break;
-        found.push_back(LineOfRoot(PV[0], RootPVLength, depth, pass.Score));
+        found.push_back(RootLineNow(depth, pass.Score));
         ExcludedMoves[ExcludedCount++] = PV[0][0].Move;
     }
     ExcludedCount = 0;
@@ -83,7 +66,6 @@ RootAnswer SearchWorker::SearchRootLines(const ChessBoard& board, int depth) {
     std::copy(found.begin(), found.end(), Lines);
 
     const RootLine& best = Lines[0];
-    std::copy(best.Moves, best.Moves + best.Length, PV[0]);
-    RootPVLength = best.Length;
+    SetRootLine(best);
     return RootAnswer{best.Score, GameMoveOf(best.Moves[0])};
 }

@@ -17,6 +17,20 @@ Bitboard ToOf(const PVEntry& move) { return Bit(move.Move & 63); }
 
 } // namespace
 
+RootLine SearchWorker::RootLineNow(int depth, int score) const {
+    RootLine line;
+    line.Depth = depth;
+    line.Score = score;
+    line.Length = std::clamp(RootPVLength, 1, MaxSearchPly);
+    std::copy(PV[0], PV[0] + line.Length, line.Moves);
+    return line;
+}
+
+void SearchWorker::SetRootLine(const RootLine& line) {
+    std::copy(line.Moves, line.Moves + line.Length, PV[0]);
+    RootPVLength = line.Length;
+}
+
 bool SearchWorker::SearchesRootMove(int code) const {
     const int16_t* excludedEnd = ExcludedMoves + ExcludedCount;
     if (std::find(ExcludedMoves, excludedEnd, code) != excludedEnd) return false;

@@ -13,7 +13,6 @@
 
 class Engine;
 class SearchWorker;
-struct RootAnswer;
 struct RootLine;
 
 constexpr int MaxThreads = 256;
@@ -91,7 +90,6 @@ class HelperThreads {
 
   private:
     static void Run(int index, void* helpers);
-    static void KeepCompletedLine(SearchWorker& worker, int depth, const RootAnswer& answer);
 
     Engine& Owner;
     ChessBoard Root;

@@ -177,6 +177,10 @@ class SearchWorker {
     int AlphaBeta(const SearchNode& node, ChessBoard& board);
     // One pass over the root moves to `depth` with the full window.
     RootAnswer SearchTreeRoot(ChessBoard board, int depth);
+    // The root's line as it stands (row 0 of PV), found at `depth` with
+    // `score`; and a line made the root's, which the next pass tries first.
+    RootLine RootLineNow(int depth, int score) const;
+    void SetRootLine(const RootLine& line);
     // Whether the root searches the move: one the interface named, if it
     // named any, none an earlier MultiPV pass took and none the level left out.
     bool SearchesRootMove(int code) const;
