@@ -245,8 +245,7 @@ GameMove SearchWorker::LevelMove(const ChessBoard& board, GameMove move, int* sc
     // left on a move of the unfinished depth).
     if (k == 0) return move;
     const RootLine& line = Lines[k];
-    std::copy(line.Moves, line.Moves + line.Length, PV[0]);
-    RootPVLength = line.Length;
+    SetRootLine(line);
     *score = line.Score;
     return GameMoveOf(line.Moves[0]);
 }
